@@ -44,6 +44,11 @@ orbek-station|stray|unexpected argument
 orbek-station|--bogus|unknown option
 orbek-station|--base|needs a value
 orbek-station|--simulate=yes|takes no value
+orbek-station|--mqtt http://lab|no mqtt://
+orbek-station|--mqtt mqtt://lab:65536|port
+orbek-station|--mqtt mqtt://user:word@lab|only a host
+orbek-station|--station-name lab/3|holds
+orbek-station|--on-event ''|needs a program
 orbek-sim|--speed inf|--speed
 orbek-sim|--speed nan|--speed
 orbek-sim|--speed 1e9|--speed
@@ -62,6 +67,8 @@ orbek-replay|--base $work/file $scenario|is a file
 orbek-replay|$work|is a folder
 orbek-replay|--compare $work $scenario|is a folder
 orbek-replay|--tolerance soon $scenario|--tolerance
+orbek-replay|--mqtt mqtt://lab $scenario|needs --live
+orbek-replay|--live --mqtt mqtt:// $scenario|names no host
 orbek-replay|$scenario stray|unexpected argument
 orbek-replay||no scenario
 orbek-replay|--check-recording $scenario --compare $scenario|no --compare
